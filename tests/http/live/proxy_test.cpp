@@ -15,7 +15,7 @@ using testing::HasSubstr;
 using Utilities::CurlWrapper;
 
 CurlWrapper ProxiedWrapper(unsigned int port, const std::wstring& user, const std::wstring& password) {
-  return CurlWrapper(SystemLibraries(), L"127.0.0.1", port, user, password, L"", L"", false, 60, 60);
+  return CurlWrapper(kSystemLibraries, L"127.0.0.1", port, user, password, L"", L"", false, 60, 60);
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ TEST(Proxy, ComesFromTheEnvironmentOnlyWhenAskedFor) {
   LiveServers& servers = LiveServers::Get();
   ::setenv("http_proxy", ("http://agent:pa5sword@127.0.0.1:" + std::to_string(servers.ProxyPort())).c_str(), 1);
   for (const bool asked : {false, true}) {
-    CurlWrapper wrapper(SystemLibraries(), asked, L"", L"", false, 60, 60);
+    CurlWrapper wrapper(kSystemLibraries, asked, L"", L"", false, 60, 60);
     EXPECT_EQ(Get(wrapper, servers.Http(L"/via")), kAccepted);
     EXPECT_EQ(wrapper.GetHttpResponse().find(L"tinyproxy") != std::wstring::npos, asked);
   }
